@@ -211,7 +211,14 @@ TEST(ServerManagerTest, AddGivesDefaultPriorityAndReplacesSameName) {
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->Attribute("Priority"), "50");
   EXPECT_EQ(d->Attribute("Port"), "81");
-  EXPECT_EQ(d->Attribute("Password"), "pw");
+  // The password is held in the stored form only.
+  EXPECT_EQ(d->Attribute("Password").rfind("!A1", 0), 0u);
+  {
+    RKEncryptionC crypt(RKEncryptionC::mAES_128);
+    std::unique_ptr<sec_BlobC> plain;
+    ASSERT_EQ(crypt.Decrypt(d->Attribute("Password"), &plain), RC_OK);
+    EXPECT_EQ(plain->TextView(), "pw");
+  }
   EXPECT_EQ(d->Attribute("Directory"), "/x/");
   EXPECT_TRUE(RcFailed(m->AddFromUrl(S("E"), S("http://h:99999/"), S(""))));
   EXPECT_EQ(m->FindByName(S("E")), nullptr);
@@ -295,6 +302,13 @@ TEST(ServerManagerTest, ResolvePathAssemblesTheLocationUrl) {
       {{{"Protocol", "http"}, {"Host", "h"}, {"Directory", "/$(ServerLocation)"}},
        "/p",
        "http://h/$(ServerLocation)/p"},
+      // An IPv6 host in brackets (its ":" is not the port's), a zone's "%" as "%25".
+      {{{"Protocol", "http"}, {"Host", "2001:db8::1"}, {"Port", "8080"}, {"Directory", "/d"}},
+       "f",
+       "http://[2001:db8::1]:8080/d/f"},
+      {{{"Protocol", "https"}, {"Host", "fe80::1%eth0"}, {"User", "u"}, {"Directory", "/d"}},
+       "",
+       "https://u@[fe80::1%25eth0]/d/"},
   };
   LkiServerManagerC* m = new M();
   for (const auto& c : cases) {
@@ -303,6 +317,14 @@ TEST(ServerManagerTest, ResolvePathAssemblesTheLocationUrl) {
     ASSERT_NE(r, nullptr) << c.want;
     EXPECT_EQ(r->UrlText(), c.want);
     EXPECT_EQ(r->Location(), l.get());
+    // An IPv6 host reads back as the location's host, apart from its port.
+    if (l->Attribute("Host").find(':') != std::string::npos) {
+      ASSERT_NE(r->Url(), nullptr) << c.want;
+      EXPECT_EQ(std::string(r->Url()->Host()), l->Attribute("Host")) << c.want;
+      if (!l->Attribute("Port").empty()) {
+        EXPECT_EQ(std::to_string(r->Url()->Port()), l->Attribute("Port")) << c.want;
+      }
+    }
   }
   auto l = Loc("L", {{"Protocol", "http"},
                      {"Host", "h"},
@@ -495,6 +517,37 @@ TEST_F(ServerStoreTest, SetBootstrapServersRenumbersCarriesPasswordsAndKeepsOthe
   // A fresh run (new process) reads the same.
   M::ReleaseManagers();
   EXPECT_EQ(M::BootstrapServers("Download").ToUtf8(), "https://u@c.example:443/z/");
+}
+
+// The store receives passwords in the stored form only: neither a location added from a URL
+// nor one whose store value an administrator typed in clear passes a clear password on to the
+// rewritten bootstrap entries.
+TEST_F(ServerStoreTest, SetBootstrapServersNeverCopiesAClearPassword) {
+  const std::string dl = "[Quillmarsh\\Common\\DownloadSettings\\";
+  Machine(dl + "Typed]\nProtocol=http\nHost=typed.example\nPort=80\nUser=u\nDirectory=/t\n" +
+          "Password=hunter3\n");
+  LkiServerManagerC* m = M::DownloadManager();
+  ASSERT_EQ(m->AddFromUrl(S("Added"), S("http://u:hunter2@added.example/a"), S("")), RC_OK);
+
+  ASSERT_EQ(
+      M::SetBootstrapServers(S("http://u@added.example/a; http://u@typed.example/t"), "Download"),
+      RC_OK);
+  struct CaseS {
+    const char* name;
+    const char* password;
+  };
+  const CaseS cases[] = {{"Bootstrap Server 1", "hunter2"}, {"Bootstrap Server 2", "hunter3"}};
+  RKEncryptionC crypt(RKEncryptionC::mAES_128);
+  for (const CaseS& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<std::string> stored = Value(c.name, "Password");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_TRUE(RKEncryptionC::IsStoredForm(*stored)) << *stored;
+    std::unique_ptr<sec_BlobC> plain;
+    ASSERT_EQ(crypt.Decrypt(*stored, &plain), RC_OK);
+    EXPECT_EQ(plain->TextView(), c.password);
+  }
+  EXPECT_EQ(FileText().find("hunter2"), std::string::npos);
 }
 
 TEST_F(ServerStoreTest, AddLocationWritesTheKeyOnlyForAValidUrl) {
